@@ -1,4 +1,8 @@
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -117,13 +121,33 @@ protected:
     DatabaseRef m_database;
 };
 
-TEST_F(PostgresDatabaseTest, NamesTheServerAndDatabaseWithoutTheUri) {
-    // host:port/database as the server reports them; a socket folder is the host.
-    std::string name = m_database->Name();
+// A connection string's query options cannot undo what the connection relies on.
+TEST_F(PostgresDatabaseTest, ConnectionsAreNamedAndSetUpAlikeWhateverTheUriAsks) {
+    std::string uri = m_scratch->Uri() + "?client_encoding=LATIN1&application_name=admin-tool";
+    DatabaseRef database = PostgresDatabase::Open(uri, false);
+    // host:port/database as the server reports them (a socket folder is the host), nothing more.
+    std::string name = database->Name();
     EXPECT_TRUE(name.ends_with("/" + m_scratch->DatabaseName())) << name;
     EXPECT_NE(name.find(':'), std::string::npos) << name;
-    EXPECT_EQ(name.find('@'), std::string::npos) << name;
-    EXPECT_EQ(m_database->Dialect(), SqlDialect::Postgres);
+    EXPECT_EQ(name.find('?'), std::string::npos) << name;
+    EXPECT_EQ(database->Dialect(), SqlDialect::Postgres);
+
+    Statement settings(database,
+                       "SELECT current_setting('client_encoding'), current_setting('application_name'),"
+                       " current_setting('lock_timeout'), '財務 ü'");
+    ASSERT_TRUE(settings.Step());
+    EXPECT_EQ(settings.ColumnText(0), u"UTF8");
+    EXPECT_EQ(settings.ColumnText(1), u"admin-tool");  // ours is only the fallback
+    EXPECT_EQ(settings.ColumnText(2), u"30s");
+    EXPECT_EQ(settings.ColumnText(3), u"財務 ü");
+    Statement application(m_database, "SELECT current_setting('application_name')");
+    ASSERT_TRUE(application.Step());
+    EXPECT_EQ(application.ColumnText(0), u"orva-deploy");
+
+    // The server's notices stay off the terminal.
+    ::testing::internal::CaptureStderr();
+    database->Execute("DROP TABLE IF EXISTS nothing_here");
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
 }
 
 TEST_F(PostgresDatabaseTest, ValuesRoundTripWithSQLitesTypes) {
@@ -191,6 +215,34 @@ TEST_F(PostgresDatabaseTest, ColumnNamesAreSpelledAsInTheSqlBeforeAndAfterSteppi
         ASSERT_TRUE(stepFirst || select.Step());
         EXPECT_EQ(select.ColumnText(1), u"a");
     }
+}
+
+// The cache hands a statement back reset and unbound; a second statement for SQL whose cached one is
+// in use is prepared on its own and removed from the server when given back.
+TEST_F(PostgresDatabaseTest, StatementsComeBackFromTheCacheUnboundAndExtraOnesAreDeallocated) {
+    const char* sql = "SELECT ?1::text, ?2::text";
+    auto prepared = [&] { return m_database->QueryInteger("SELECT count(*) FROM pg_prepared_statements"); };
+    {
+        Statement first(m_database, sql);
+        first.Bind(1, Text(u"a")).Bind(2, Text(u"b"));
+        ASSERT_TRUE(first.Step());
+        first.Reset();  // keeps the bindings
+        ASSERT_TRUE(first.Step());
+        EXPECT_EQ(first.ColumnText(1), u"b");
+        {
+            Statement second(m_database, sql);
+            second.Bind(1, Text(u"c"));
+            ASSERT_TRUE(second.Step());
+            EXPECT_EQ(second.TypeOf(1), ColumnType::Null);
+            EXPECT_EQ(prepared(), 2);
+        }
+        EXPECT_EQ(prepared(), 1);
+    }
+    Statement again(m_database, sql);
+    again.Bind(1, Text(u"d"));
+    ASSERT_TRUE(again.Step());
+    EXPECT_EQ(again.ColumnText(0), u"d");
+    EXPECT_EQ(again.TypeOf(1), ColumnType::Null);
 }
 
 // Callers tell the failures apart by SQLite's result codes, whatever server holds the account.
@@ -312,24 +364,53 @@ TEST_F(PostgresDatabaseTest, ATerminatedBackendIsALostConnectionForGood) {
     }
 }
 
-TEST(PostgresDatabase, AServerThatIsNotThereFailsFastWithoutThePassword) {
+// A port that takes connections but never answers, as a server that hangs or a firewall that
+// swallows packets; closed at the end of the scope.
+class SilentListener {
+public:
+    SilentListener() : m_socket(socket(AF_INET, SOCK_STREAM, 0)) {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_socket, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_socket, 4) != 0 ||
+            getsockname(m_socket, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+            ADD_FAILURE() << "cannot listen on the loopback interface";
+        }
+        m_port = ntohs(address.sin_port);
+    }
+    ~SilentListener() { close(m_socket); }
+    int Port() const { return m_port; }
+
+private:
+    int m_socket;
+    int m_port = 0;
+};
+
+TEST(PostgresDatabase, AServerThatIsNotThereOrSilentFailsInBoundedTimeWithoutThePassword) {
     orva::testing::TempDir dir;
     std::string socket = (dir / "socket").string();
     std::string encoded;
     for (char c : socket) encoded += c == '/' ? std::string("%2F") : std::string(1, c);
+    SilentListener silent;
     struct Case {
         std::string uri;
-        std::chrono::seconds within;
+        std::chrono::milliseconds atLeast;
+        std::chrono::milliseconds within;
     };
     const Case cases[] = {
-        {"postgresql://orva:s3cret@" + encoded + ":5432/acc", std::chrono::seconds(2)},
-        // An address nothing answers: bounded by the URI's connect timeout.
-        {"postgresql://orva:s3cret@10.255.255.1:5432/acc?connect_timeout=2", std::chrono::seconds(6)},
+        {"postgresql://orva:s3cret@" + encoded + ":5432/acc", std::chrono::milliseconds(0),
+         std::chrono::milliseconds(2000)},
+        // The URI's connect timeout bounds the wait for a server that does not answer.
+        {"postgresql://orva:s3cret@127.0.0.1:" + std::to_string(silent.Port()) + "/acc?connect_timeout=2",
+         std::chrono::milliseconds(1500), std::chrono::milliseconds(6000)},
     };
     for (const Case& c : cases) {
         auto start = std::chrono::steady_clock::now();
         AutomationError error = ErrorOf([&] { PostgresDatabase::Open(c.uri, false); });
-        EXPECT_LT(std::chrono::steady_clock::now() - start, c.within) << c.uri;
+        auto elapsed = std::chrono::steady_clock::now() - start;
+        EXPECT_GE(elapsed, c.atLeast) << c.uri;
+        EXPECT_LT(elapsed, c.within) << c.uri;
         std::string description = ToUtf8(error.Description());
         EXPECT_EQ(error.Number(), kDatabaseError);
         EXPECT_TRUE(description.starts_with(MaskPassword(c.uri) + ": ")) << description;
